@@ -2,7 +2,10 @@
 # Installs what building and testing Selvarex needs, from Debian's packages.
 # Runs apt through sudo when not root.
 #   --windows  also the 32- and 64-bit MinGW-w64 cross compilers and wine
-#              (32- and 64-bit), for scripts/test-windows.sh
+#              (32- and 64-bit), for scripts/test-windows.sh; what
+#              scripts/build-qt-windows.sh needs to build Qt for Windows from
+#              Debian's source; NSIS for the installer; Xvfb and xdotool, for
+#              the test that works the packaged window as an operator would
 set -euo pipefail
 
 windows=false
@@ -28,7 +31,8 @@ if "$windows"; then
      ! dpkg --print-foreign-architectures | grep -qx i386; then
     as_root dpkg --add-architecture i386
   fi
-  packages+=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 googletest wine wine32:i386 wine64)
+  packages+=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 googletest wine wine32:i386 wine64
+            dpkg-dev xz-utils nsis xvfb xdotool fonts-dejavu-core)
 fi
 
 missing=()
