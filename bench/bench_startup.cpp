@@ -15,7 +15,9 @@ namespace {
 double StartupMs(const QString& program) {
   QProcess probe;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  // Offscreen unless a platform was asked for (the windows plugin under wine).
+  if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")))
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
   probe.setProcessEnvironment(env);
   const std::int64_t started = MonotonicNs();
   probe.start(program, {});

@@ -1,14 +1,19 @@
 #!/usr/bin/env bash
-# The widget-free suite as Windows programs under wine, in the shapes the
-# program ships in:
-#  - 32-bit, the library loaded in process: cross-built with MinGW-w64 into
-#    build-win (or $SELVAREX_WIN_BUILD_DIR), the simulated library as a real
-#    32-bit Dravolin.dll;
-#  The 32-bit selvarex-cli.exe and its tests are part of it: the command line
-#  as operators run it on Windows, against the 32-bit simulated library.
-#  - 64-bit, the library in its host: the suite cross-built for x86_64 into
-#    build-win64 (or $SELVAREX_WIN64_BUILD_DIR) drives the 32-bit
-#    selvarex-libhost.exe of build-win, which loads the 32-bit relay library.
+# Selvarex as Windows programs under wine, in the shapes it ships in:
+#  - 32-bit, the library loaded in process: the widget-free suite cross-built
+#    with MinGW-w64 into build-win (or $SELVAREX_WIN_BUILD_DIR), the simulated
+#    library as a real 32-bit Dravolin.dll. The 32-bit selvarex-cli.exe and
+#    its tests are part of it: the command line as operators run it on
+#    Windows, against the 32-bit simulated library.
+#  - 64-bit, the library in its host: the window, built with Qt for Windows
+#    (scripts/build-qt-windows.sh builds it once from Debian's source), and
+#    every suite cross-built for x86_64 into build-win64 (or
+#    $SELVAREX_WIN64_BUILD_DIR), the window's suites included, drive the
+#    32-bit selvarex-libhost.exe of build-win, which loads the 32-bit relay
+#    library.
+#  - the package: build-win64 packs the folder an operator unpacks
+#    (selvarex-<version>-windows-x64.zip), and tests/package/operator_session.sh
+#    works it as an operator would, under Xvfb with Qt's windows plugin.
 # A machine whose kernel runs no 32-bit code cannot run the 32-bit programs:
 # the script says so, and the 64-bit suite then drives a 64-bit host instead.
 # Without the cross compilers or wine this is skipped, except on CI (CI set),
@@ -92,13 +97,15 @@ were built, not run: the 32-bit in-process suite does not run here, and the
 EOF
 fi
 
+# Qt for Windows, built once and kept outside the clone.
+qt=$(bash scripts/build-qt-windows.sh)
 cmake -S . -B "$build64" -G Ninja \
-  -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchain-mingw-x86_64.cmake" \
-  -DSELVAREX_GUI=OFF -DSELVAREX_BENCH=OFF "${host_options[@]}"
-# What runs through the host: the widget-free suite, the misbehaving host, and
-# the command line (which a 64-bit build runs through its host too).
-cmake --build "$build64" -j"$jobs" --target device_tests transfer_tests counter_tests rogue_host_tests \
-  selvarex-cli cli_tests
+  -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
+  -DQT_CHAINLOAD_TOOLCHAIN_FILE="$PWD/cmake/toolchain-mingw-x86_64.cmake" \
+  -DSELVAREX_CLI_EXECUTABLE="$PWD/$build32/selvarex-cli.exe" "${host_options[@]}"
+# What runs through the host: every suite (a 64-bit build loads the library
+# through its host), the window's included; and the package.
+cmake --build "$build64" -j"$jobs" --target all
 
 if "$runs32"; then
   echo "== 32-bit programs, the library in process"
@@ -106,3 +113,13 @@ if "$runs32"; then
 fi
 echo "== 64-bit programs, the library in its host ($("$runs32" && echo 32 || echo 64)-bit)"
 ctest --test-dir "$build64" --output-on-failure -j"$jobs" -L host
+
+echo "== the package, as an operator unpacks and runs it"
+rm -rf "$build64/package"
+(cd "$build64" && cpack -G ZIP >/dev/null)
+if "$runs32"; then
+  bash tests/package/operator_session.sh "$build64/package/selvarex-"*"-windows-x64.zip" \
+    "$PWD/$build32/sim/default/Dravolin.dll"
+else
+  echo "The package test needs the 32-bit programs it ships; not run on this machine."
+fi

@@ -8,6 +8,7 @@
 #ifdef _WIN32
 #include <windows.h>
 #include <stdlib.h>
+#include <tlhelp32.h>
 #else
 #include <poll.h>
 #include <signal.h>
@@ -112,7 +113,23 @@ void KillProcess(std::uint32_t pid) {
   CloseHandle(process);
 }
 
-bool SuspendProcess(std::uint32_t) { return false; }
+bool SuspendProcess(std::uint32_t pid) {
+  // Every thread the process has now; a suspended process starts no others.
+  HANDLE threads = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+  if (threads == INVALID_HANDLE_VALUE) return false;
+  THREADENTRY32 entry{};
+  entry.dwSize = sizeof entry;
+  int suspended = 0;
+  for (BOOL more = Thread32First(threads, &entry); more; more = Thread32Next(threads, &entry)) {
+    if (entry.th32OwnerProcessID != pid) continue;
+    HANDLE thread = OpenThread(THREAD_SUSPEND_RESUME, FALSE, entry.th32ThreadID);
+    if (thread == nullptr) continue;
+    if (SuspendThread(thread) != static_cast<DWORD>(-1)) ++suspended;
+    CloseHandle(thread);
+  }
+  CloseHandle(threads);
+  return suspended > 0;
+}
 
 bool ProcessExists(std::uint32_t pid) {
   HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, pid);

@@ -5,6 +5,7 @@
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -61,14 +62,16 @@ void ExpectOkFollowsFieldsAndFile(QAction* Dialog::*chooseFile) {
   dialog.SetAddress(0);
   dialog.SetSize(138412032);
   EXPECT_FALSE(dialog.Button2->isEnabled());
-  prompts.Answer(ScriptedPrompts::ChooseFile("/tmp/first.bin"));
+  // Names as the system writes them ("C:/users/..." under Windows).
+  const QString first = QDir::tempPath() + "/first.bin";
+  prompts.Answer(ScriptedPrompts::ChooseFile(first));
   prompts.Answer([](QDialog& files) {
-    qobject_cast<QFileDialog*>(&files)->selectFile("/tmp/second.bin");
+    qobject_cast<QFileDialog*>(&files)->selectFile(QDir::tempPath() + "/second.bin");
     return static_cast<int>(QDialog::Rejected);
   });
   for (int i = 0; i < 2; ++i) {
     (dialog.*chooseFile)->trigger();
-    EXPECT_EQ(dialog.FileName(), "/tmp/first.bin");
+    EXPECT_EQ(dialog.FileName(), first);
     EXPECT_TRUE(dialog.Button2->isEnabled());
   }
   // A screen reader reads the chosen file's name, described as the image file.

@@ -360,6 +360,9 @@ int RunUntilIdle(IdleNotifier& notifier, TFormMain& window) {
                                         &loop, &QEventLoop::quit);
     loop.exec();
     QObject::disconnect(waits);
+    // The pass posted as the loop was about to wait: Windows' dispatcher
+    // delivers it only in its next round, glib's before this one ends.
+    QCoreApplication::sendPostedEvents(&notifier);
   }
   QObject::disconnect(pass);
   return passes;

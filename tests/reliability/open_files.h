@@ -8,8 +8,9 @@
 
 namespace selvarex::test {
 
-// The open files of this process that lie inside dir. Empty where the
-// platform does not list a process's files (only Linux's /proc does).
+// The open files of this process that lie inside dir: Linux lists them in
+// /proc; on Windows, the files under dir that cannot be opened exclusively
+// (libraries aside). Empty where neither way works.
 std::vector<std::string> OpenFilesUnder(const std::filesystem::path& dir);
 
 }  // namespace selvarex::test

@@ -8,6 +8,12 @@
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+#ifdef SELVAREX_TEST_QT_PLUGIN_DIR
+  // A Windows build under wine: Qt's plugins stay in its installation, and
+  // the offscreen plugin draws text with the fonts of one folder.
+  if (qEnvironmentVariableIsEmpty("QT_PLUGIN_PATH")) qputenv("QT_PLUGIN_PATH", SELVAREX_TEST_QT_PLUGIN_DIR);
+  if (qEnvironmentVariableIsEmpty("QT_QPA_FONTDIR")) qputenv("QT_QPA_FONTDIR", SELVAREX_TEST_FONT_DIR);
+#endif
   QApplication application(argc, argv);
   application.setApplicationName(QStringLiteral("Selvarex"));
   // The program's own style, as the window runs with it.
