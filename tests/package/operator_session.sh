@@ -54,23 +54,35 @@ window_titled() {
   return 1
 }
 gone() { ! xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
-# Waits up to 60 s for a shown window of the program that is none of the
-# given ones (the system's file dialog has no title of its own); prints its id.
+# A shown window of the program that is none of the given ones (the system's
+# file dialog has no title of its own): prints its id.
 another_window() {
-  local id known
-  for _ in $(seq 600); do
-    for id in $(xdotool search --onlyvisible --class selvarex 2>/dev/null); do
-      known=false
-      for other in "$@"; do [ "$id" = "$other" ] && known=true; done
-      "$known" || { echo "$id"; return 0; }
-    done
-    sleep 0.1
+  local id other known
+  for id in $(xdotool search --onlyvisible --class selvarex 2>/dev/null); do
+    known=false
+    for other in "$@"; do [ "$id" = "$other" ] && known=true; done
+    "$known" || { echo "$id"; return 0; }
   done
   return 1
 }
-host_running() { pgrep -f 'selvarex-libhost\.exe' >/dev/null; }
+# The host started from this test's folder (another run may have its own).
+host_running() { pgrep -f "${work##*/}.*selvarex-libhost\.exe" >/dev/null; }
 # Clicks the point (x, y) of a window's client area.
 click() { xdotool mousemove --window "$1" "$2" "$3" click 1; }
+focus() { xdotool windowfocus --sync "$1" 2>/dev/null || true; }
+# Does ACTION until CONDITION holds, giving the program 2 s each time. A key
+# or click that comes before the program is ready for it does nothing (an
+# idle pass that comes late on a busy machine; wine hides a closed dialog
+# only at the next input it sees), and one that comes after it has acted
+# does nothing more: the command it aims at is disabled or gone by then.
+retry() {
+  local what=$1 condition=$2 action=$3
+  for _ in $(seq 15); do
+    "$action"
+    for _ in $(seq 20); do "$condition" && return 0; sleep 0.1; done
+  done
+  fail "$what"
+}
 keys() { xdotool key --delay 40 "$@"; }
 typed() { xdotool type --delay 40 "$1"; }
 
@@ -108,58 +120,70 @@ export DISPLAY=:$(cat "$work/display")
 bench=$work/bench
 mkdir "$bench"
 cp "$library" "$bench/Dravolin.dll"
-image_win=$(cd "$bench" && "$wine64" winepath -w "$bench/window.bin" 2>/dev/null | tr -d '\r')
+# The image goes to another folder: the log must still go to the working
+# folder, whatever the file dialog does with the current directory.
+images=$work/images
+mkdir "$images"
+image=$images/window.bin
+image_win=$("$wine64" winepath -w "$image" 2>/dev/null | tr -d '\r')
 
 step "starting selvarex.exe in the working folder"
 (cd "$bench" && exec "$wine64" "$folder/selvarex.exe" >"$work/selvarex.out" 2>&1) &
 program=$!
 main=$(window_titled 'Selvarex v1\.37') || fail "no window titled \"Selvarex v1.37\""
-xdotool windowfocus --sync "$main" 2>/dev/null || true
 host_running && fail "a library host runs before the library is loaded"
 
 step "Alt+L: Load DLL"
-keys alt+l
-for _ in $(seq 100); do host_running && break; sleep 0.1; done
-host_running || fail "no selvarex-libhost.exe runs after Load DLL"
+loaded() { host_running; }
+unloaded() { ! host_running; }
+load() { focus "$main"; keys alt+l; }
+retry "no selvarex-libhost.exe runs after Load DLL" loaded load
 gone Selvarex || fail "Load DLL showed an error box"
 
-step "Alt+C: Connect; click Flash 0"
-keys alt+c
-sleep 1
-gone Selvarex || fail "Connect showed an error box"
+step "Alt+C: Connect; click Flash 0, then Read"
 # Client positions of the designed layout: "Flash 0" in the "Selected flash"
-# group, then "Read" in "Flash Operations".
-click "$main" 62 342
-sleep 1
-click "$main" 613 261
-read_dialog=$(window_titled 'Flash Read') || fail "Read opened no Flash Read dialog"
+# group, "Read" in "Flash Operations".
+read_dialog=
+read_dialog_shown() { read_dialog=$(xdotool search --onlyvisible --name '^Flash Read$' 2>/dev/null | head -n 1); }
+connect_and_read() { focus "$main"; keys alt+c; sleep 0.3; click "$main" 62 342; sleep 0.3; click "$main" 613 261; }
+retry "Read opened no Flash Read dialog" read_dialog_shown connect_and_read
 
 step "Flash Read: typed address and size, a typed file name"
-xdotool windowfocus --sync "$read_dialog" 2>/dev/null || true
+focus "$read_dialog"
 # Blocks 36 to 38 of Flash 0; block 37 is bad in the simulated chip.
 keys ctrl+a; typed 4866048
 keys Tab ctrl+a; typed 405504
-keys Tab space
-files=$(another_window "$main" "$read_dialog") || fail "Select File opened no file dialog"
-xdotool windowfocus --sync "$files" 2>/dev/null || true
+files=
+file_dialog_shown() { files=$(another_window "$main" "$read_dialog"); }
+select_file() { click "$read_dialog" 76 85; }
+retry "Select File opened no file dialog" file_dialog_shown select_file
+focus "$files"
 sleep 0.5
 typed "$image_win"
 keys Return
-for _ in $(seq 100); do xdotool getwindowname "$files" >/dev/null 2>&1 || break; sleep 0.1; done
-xdotool getwindowname "$files" >/dev/null 2>&1 && fail "the file dialog did not take the typed name"
-# "Ok", at its place in the dialog.
-click "$read_dialog" 221 125
-done_box=$(window_titled Selvarex) || fail "the read ended without its message box"
-xdotool windowfocus --sync "$done_box" 2>/dev/null || true
-keys Return
-sleep 0.5
+# Wine takes the closed dialog off the screen at the next input it sees.
+file_dialog_closed() { ! xdotool getwindowname "$files" >/dev/null 2>&1; }
+nudge() { xdotool mousemove_relative -- 1 1; }
+retry "the file dialog did not take the typed name" file_dialog_closed nudge
+done_box=
+box_shown() { done_box=$(xdotool search --onlyvisible --name '^Selvarex$' 2>/dev/null | head -n 1); }
+ok() { click "$read_dialog" 221 125; }
+retry "Ok started no read, or it ended without its message box" box_shown ok
+box_closed() { gone Selvarex; }
+answer_box() { focus "$done_box"; keys Return; }
+retry "the message box did not close" box_closed answer_box
+
+step "Alt+U, Alt+L: the library unloaded and loaded again from the working folder"
+unload() { focus "$main"; keys alt+u; }
+retry "the host still runs after Unload DLL" unloaded unload
+retry "no host runs after the second Load DLL" loaded load
+gone Selvarex || fail "the second Load DLL showed an error box (the working folder changed?)"
 
 step "closing the window"
-xdotool windowfocus --sync "$main" 2>/dev/null || true
-keys alt+F4
+ended() { ! kill -0 "$program" 2>/dev/null; }
+close_window() { focus "$main"; keys alt+F4; }
+retry "the program still runs after Alt+F4" ended close_window
 status=0
-for _ in $(seq 300); do kill -0 "$program" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$program" 2>/dev/null && fail "the program still runs 30 s after Alt+F4"
 wait "$program" || status=$?
 program=
 [ "$status" -eq 0 ] || fail "selvarex.exe ended with exit code $status"
@@ -168,8 +192,9 @@ for _ in $(seq 100); do host_running || break; sleep 0.1; done
 host_running && fail "a selvarex-libhost.exe is left behind 10 s after the window closed"
 
 step "checking the image and the log"
-[ -f "$bench/window.bin" ] || fail "no image window.bin in the working folder"
-[ "$(stat -c %s "$bench/window.bin")" -eq 405504 ] || fail "window.bin holds $(stat -c %s "$bench/window.bin") bytes"
+[ -f "$image" ] || fail "no image $image"
+[ "$(stat -c %s "$image")" -eq 405504 ] || fail "the image holds $(stat -c %s "$image") bytes"
+[ -f "$bench/DravolinLog.txt" ] || fail "no DravolinLog.txt in the working folder"
 # The simulated chip's factory bytes: splitmix64's finaliser over (chip, the
 # address's 8-byte word), laid out least significant byte first.
 factory_word() {
@@ -184,11 +209,11 @@ for block in 0 1 2; do
   offset=$((block * 135168))
   address=$((4866048 + offset))
   expected=$(factory_word 0 $((address / 8)))
-  [ "$(bytes_at "$bench/window.bin" "$offset" 8)" = "$expected" ] ||
+  [ "$(bytes_at "$image" "$offset" 8)" = "$expected" ] ||
     fail "block $((36 + block)) does not start with the chip's bytes"
 done
-[ "$(bytes_at "$bench/window.bin" 2048 1)" = ff ] || fail "good block 36 lacks its 0xFF marker"
-[ "$(bytes_at "$bench/window.bin" $((135168 + 2048)) 1)" = 00 ] || fail "bad block 37 lacks its 0x00 marker"
+[ "$(bytes_at "$image" 2048 1)" = ff ] || fail "good block 36 lacks its 0xFF marker"
+[ "$(bytes_at "$image" $((135168 + 2048)) 1)" = 00 ] || fail "bad block 37 lacks its 0x00 marker"
 # The log, time stamps aside.
 log=$(sed -E 's#[0-9]{2}/[0-9]{2}/[0-9]{2} \([0-9]{2}:[0-9]{2}:[0-9]{2}\)#DATE (TIME)#' "$bench/DravolinLog.txt")
 rule=------------------------------------------------------------------------
@@ -202,6 +227,6 @@ cli() { (cd "$bench" && "$wine64" "$folder/selvarex-cli.exe" "$@" </dev/null 2>&
 info=$(cli info) || fail "selvarex-cli.exe info failed: $info"
 grep -q 'VK9N1G08 1 Gbit NAND' <<<"$info" || fail "selvarex-cli.exe info does not name the chip: $info"
 out=$(cli read cli.bin --start 4866048 --size 405504 --quiet) || fail "selvarex-cli.exe read failed: $out"
-cmp -s "$bench/cli.bin" "$bench/window.bin" || fail "the command line read other bytes than the window"
+cmp -s "$bench/cli.bin" "$image" || fail "the command line read other bytes than the window"
 host_running && fail "the 32-bit command line started a library host"
 step "passed"
