@@ -105,7 +105,11 @@ function(selvarex_install_windows_window)
     set(folder "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
     file(GLOB shipped "${folder}/*.exe" "${folder}/*.dll" "${folder}/platforms/*.dll" "${folder}/styles/*.dll")
     foreach(file IN LISTS shipped)
-      execute_process(COMMAND "${SELVAREX_STRIP}" --strip-unneeded "${file}" RESULT_VARIABLE failed)
+      # Strip writes a time stamp into a Windows program: the file's own time,
+      # so that stripping the same file again gives the same bytes.
+      file(TIMESTAMP "${file}" made "%s" UTC)
+      execute_process(COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${made}
+                              "${SELVAREX_STRIP}" --strip-unneeded "${file}" RESULT_VARIABLE failed)
       if(failed)
         message(FATAL_ERROR "could not strip ${file}")
       endif()
@@ -120,5 +124,25 @@ function(selvarex_install_windows_window)
   set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+  # The installer (cpack -G NSIS, with Debian's nsis), for every user: the
+  # same folder under Program Files, and a Start menu entry that starts the
+  # window in Selvarex in the users' shared Documents, made by the installer:
+  # the working folder for Dravolin.dll and the log, which Program Files
+  # cannot be. Uninstalling leaves that folder, which holds the operator's.
+  set(CPACK_NSIS_PACKAGE_NAME "Selvarex ${PROJECT_VERSION}")
+  set(CPACK_NSIS_DISPLAY_NAME "Selvarex ${PROJECT_VERSION}")
+  set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
+  set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
+  set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_BINARY_DIR}/packaging/installer-notice.txt)
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/installer-notice.txt.in ${CPACK_RESOURCE_FILE_LICENSE} @ONLY
+                 NEWLINE_STYLE CRLF)
+  # NSIS takes single quotes too; CPack turns double ones into semicolons.
+  set(CPACK_NSIS_CREATE_ICONS_EXTRA [[
+  CreateDirectory '$DOCUMENTS\Selvarex'
+  SetOutPath '$DOCUMENTS\Selvarex'
+  CreateShortCut '$SMPROGRAMS\$STARTMENU_FOLDER\Selvarex.lnk' '$INSTDIR\selvarex.exe'
+  SetOutPath '$INSTDIR']])
+  set(CPACK_NSIS_DELETE_ICONS_EXTRA [[
+  Delete '$SMPROGRAMS\$MUI_TEMP\Selvarex.lnk']])
   include(CPack)
 endfunction()

@@ -13,7 +13,8 @@
 #    library.
 #  - the package: build-win64 packs the folder an operator unpacks
 #    (selvarex-<version>-windows-x64.zip), and tests/package/operator_session.sh
-#    works it as an operator would, under Xvfb with Qt's windows plugin.
+#    works it as an operator would, under Xvfb with Qt's windows plugin; and
+#    its installer (.exe, NSIS), which tests/package/installer_check.sh runs.
 # A machine whose kernel runs no 32-bit code cannot run the 32-bit programs:
 # the script says so, and the 64-bit suite then drives a 64-bit host instead.
 # Without the cross compilers or wine this is skipped, except on CI (CI set),
@@ -114,12 +115,14 @@ fi
 echo "== 64-bit programs, the library in its host ($("$runs32" && echo 32 || echo 64)-bit)"
 ctest --test-dir "$build64" --output-on-failure -j"$jobs" -L host
 
-echo "== the package, as an operator unpacks and runs it"
+echo "== the package, as an operator unpacks and runs it, and its installer"
 rm -rf "$build64/package"
-(cd "$build64" && cpack -G ZIP >/dev/null)
+(cd "$build64" && cpack -G ZIP >/dev/null && cpack -G NSIS >/dev/null)
+zip=$(echo "$build64/package/selvarex-"*"-windows-x64.zip")
 if "$runs32"; then
-  bash tests/package/operator_session.sh "$build64/package/selvarex-"*"-windows-x64.zip" \
-    "$PWD/$build32/sim/default/Dravolin.dll"
+  bash tests/package/operator_session.sh "$zip" "$PWD/$build32/sim/default/Dravolin.dll"
+  bash tests/package/installer_check.sh "${zip%.zip}.exe" "$zip" "$PWD/$build32/sim/default/Dravolin.dll"
 else
-  echo "The package test needs the 32-bit programs it ships; not run on this machine."
+  echo "The package tests need the 32-bit programs it ships; not run on this machine."
 fi
+echo "The Windows package: $zip and its installer ${zip%.zip}.exe"
