@@ -124,6 +124,7 @@ function(selvarex_install_windows_window)
   set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+  set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/packaging/windows/cpack-generator.cmake)
   # The installer (cpack -G NSIS, with Debian's nsis), for every user: the
   # same folder under Program Files, and a Start menu entry that starts the
   # window in Selvarex in the users' shared Documents, made by the installer:
@@ -137,12 +138,14 @@ function(selvarex_install_windows_window)
   configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/installer-notice.txt.in ${CPACK_RESOURCE_FILE_LICENSE} @ONLY
                  NEWLINE_STYLE CRLF)
   # NSIS takes single quotes too; CPack turns double ones into semicolons.
+  # CPack writes these texts into CPackConfig.cmake as quoted CMake strings,
+  # which read each backslash pair back as one backslash.
   set(CPACK_NSIS_CREATE_ICONS_EXTRA [[
-  CreateDirectory '$DOCUMENTS\Selvarex'
-  SetOutPath '$DOCUMENTS\Selvarex'
-  CreateShortCut '$SMPROGRAMS\$STARTMENU_FOLDER\Selvarex.lnk' '$INSTDIR\selvarex.exe'
+  CreateDirectory '$DOCUMENTS\\Selvarex'
+  SetOutPath '$DOCUMENTS\\Selvarex'
+  CreateShortCut '$SMPROGRAMS\\$STARTMENU_FOLDER\\Selvarex.lnk' '$INSTDIR\\selvarex.exe'
   SetOutPath '$INSTDIR']])
   set(CPACK_NSIS_DELETE_ICONS_EXTRA [[
-  Delete '$SMPROGRAMS\$MUI_TEMP\Selvarex.lnk']])
+  Delete '$SMPROGRAMS\\$MUI_TEMP\\Selvarex.lnk']])
   include(CPack)
 endfunction()

@@ -61,9 +61,11 @@ grep -q 'VK9N1G08 1 Gbit NAND' <<<"$info" || fail "selvarex-cli.exe info does no
 
 step "uninstalling silently"
 "$wine64" "$installed/Uninstall.exe" /S >/dev/null 2>&1 || fail "the uninstaller ended with an error"
-# The uninstaller goes on from a copy of itself in the temporary folder.
-for _ in $(seq 300); do [ -e "$installed/selvarex.exe" ] || break; sleep 0.1; done
-[ -e "$installed/selvarex.exe" ] && fail "selvarex.exe is still installed 30 s after uninstalling"
+# The uninstaller goes on from a copy of itself in the temporary folder and
+# takes the Start menu entry away only after the files: wait until every
+# program of the prefix has ended.
+timeout 300 wineserver -w || fail "the uninstaller had not ended after 300 s"
+[ -e "$installed/selvarex.exe" ] && fail "selvarex.exe is still installed after uninstalling"
 [ -z "$(find "$WINEPREFIX/drive_c" -name Selvarex.lnk)" ] || fail "the Start menu entry is left"
 # What the operator put into the working folder is theirs.
 [ -f "$bench/Dravolin.dll" ] || fail "uninstalling took the operator's Dravolin.dll"
